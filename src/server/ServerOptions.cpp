@@ -1,5 +1,6 @@
 #include "ServerOptions.h"
 
+#include "DatabaseLocation.h"
 #include "DemoData.h"
 
 #include <QCommandLineParser>
@@ -10,7 +11,7 @@ namespace {
 const char *const kDescription =
     "Quorvel reference forum server. Serves the forum API under /api/, generated pictures\n"
     "under /img/ and promotion pages under /pages/, storing everything in one SQLite file\n"
-    "that is created and filled with demo data on first start.\n"
+    "or one PostgreSQL database, created and filled with demo data on first start.\n"
     "Posting: userid 0 posts as the device's temporary user (found or made from imei);\n"
     "a user posts (topics and replies together) at most once per --post-interval seconds.";
 
@@ -41,10 +42,11 @@ ServerOptionsParse parseServerOptions(const QStringList &arguments)
                                                  "The first line on stdout names the API root."),
                                   QStringLiteral("port"), QString::number(options.port));
     const QCommandLineOption db(QStringLiteral("db"),
-                                QStringLiteral("SQLite database file (default %1), created "
-                                               "with demo data when missing.")
+                                QStringLiteral("The database: a SQLite file (default %1), or a PostgreSQL "
+                                               "database postgresql://user[:password]@host[:port]/dbname that "
+                                               "several server processes share. Filled with demo data when new.")
                                     .arg(options.databasePath),
-                                QStringLiteral("path"), options.databasePath);
+                                QStringLiteral("location"), options.databasePath);
     const QCommandLineOption interval(
         QStringLiteral("post-interval"),
         QStringLiteral("Seconds a user must wait between two posts (default %1; 0 = no limit).")
@@ -91,8 +93,9 @@ ServerOptionsParse parseServerOptions(const QStringList &arguments)
     options.databasePath = parser.value(db);
     if (QHostAddress(options.host).isNull())
         return {std::nullopt, QStringLiteral("--host needs an IP address\n"), 2};
-    if (options.databasePath.isEmpty())
-        return {std::nullopt, QStringLiteral("--db needs a file path\n"), 2};
+    QString locationError;
+    if (!DatabaseLocation::parse(options.databasePath, &locationError))
+        return {std::nullopt, locationError + QLatin1Char('\n'), 2};
 
     struct Bounded { const QCommandLineOption &option; int minimum; int maximum; int *target; };
     int portNumber = 0;
